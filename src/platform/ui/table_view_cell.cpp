@@ -14,6 +14,29 @@ constexpr double kCellMargin = 15;
 constexpr double kCellValueGap = 10;
 constexpr double kCellAccessoryWidth = 33;
 constexpr double kCellDeleteButtonWidth = 74;
+// The standard accessories' marks, their right edge on the cell's margin.
+constexpr CGSize kChevronSize { 8, 13 };
+constexpr CGSize kCheckmarkSize { 14, 11 };
+constexpr double kDetailButtonDiameter = 18;
+// Between the detail button and the chevron beside it.
+constexpr double kDetailChevronGap = 8;
+
+// The room a standard accessory takes from the content view: the detail
+// button beside the chevron needs the chevron's room and its own.
+double standardAccessoryRoom(UITableViewCellAccessoryType type)
+{
+    switch (type) {
+    case UITableViewCellAccessoryType::None:
+        return 0;
+    case UITableViewCellAccessoryType::DetailDisclosureButton:
+        return kCellAccessoryWidth + kDetailButtonDiameter + kDetailChevronGap;
+    case UITableViewCellAccessoryType::DisclosureIndicator:
+    case UITableViewCellAccessoryType::Checkmark:
+    case UITableViewCellAccessoryType::DetailButton:
+        break;
+    }
+    return kCellAccessoryWidth;
+}
 
 }
 
@@ -69,8 +92,7 @@ void UITableViewCell::layoutSubviews()
     // that a subclass's own subviews of the content view keep their order.
     if (m_contentView->superview().get() != this)
         insertSubview(m_contentView, 0);
-    double accessory = (m_accessoryView ? m_accessoryView->frame().width() + kCellMargin
-                                        : (m_accessoryType == UITableViewCellAccessoryType::None ? 0 : kCellAccessoryWidth));
+    double accessory = m_accessoryView ? m_accessoryView->frame().width() + kCellMargin : standardAccessoryRoom(m_accessoryType);
     if (m_deleteButton)
         accessory = kCellDeleteButtonWidth;
     double width = frame().width();
@@ -132,6 +154,35 @@ void UITableViewCell::layoutSubviews()
         break;
     }
     }
+}
+
+UITableViewCell::AccessoryMarks UITableViewCell::accessoryMarks() const
+{
+    AccessoryMarks marks;
+    if (m_accessoryView || m_deleteButton)
+        return marks;
+    const CGRect bounds = this->bounds();
+    const double right = bounds.maxX() - kCellMargin;
+    auto centredDown = [&](double x, CGSize size) { return CGRect(x, bounds.origin.y + (bounds.height() - size.height) / 2, size.width, size.height); };
+    const CGSize circle { kDetailButtonDiameter, kDetailButtonDiameter };
+    switch (m_accessoryType) {
+    case UITableViewCellAccessoryType::None:
+        break;
+    case UITableViewCellAccessoryType::DisclosureIndicator:
+        marks.chevron = centredDown(right - kChevronSize.width, kChevronSize);
+        break;
+    case UITableViewCellAccessoryType::Checkmark:
+        marks.checkmark = centredDown(right - kCheckmarkSize.width, kCheckmarkSize);
+        break;
+    case UITableViewCellAccessoryType::DetailDisclosureButton:
+        marks.chevron = centredDown(right - kChevronSize.width, kChevronSize);
+        marks.detailButton = centredDown(marks.chevron->minX() - kDetailChevronGap - circle.width, circle);
+        break;
+    case UITableViewCellAccessoryType::DetailButton:
+        marks.detailButton = centredDown(right - circle.width, circle);
+        break;
+    }
+    return marks;
 }
 
 bool UITableViewCell::handleTap()

@@ -41,6 +41,15 @@ public:
     void setAccessoryType(UITableViewCellAccessoryType type) { m_accessoryType = type; setNeedsLayout(); }
     const std::shared_ptr<UIView>& accessoryView() const { return m_accessoryView; }
     void setAccessoryView(std::shared_ptr<UIView> view);
+    // Where the standard accessory's marks lie in the cell's bounds, as a
+    // picture draws them in the room the layout keeps at the right. None
+    // while an accessory view or the delete button takes that room.
+    struct AccessoryMarks {
+        std::optional<CGRect> chevron;      // the disclosure indicator
+        std::optional<CGRect> checkmark;
+        std::optional<CGRect> detailButton; // the circle round the "i"
+    };
+    AccessoryMarks accessoryMarks() const;
     UITableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(UITableViewCellSelectionStyle style) { m_selectionStyle = style; }
     UIEdgeInsets separatorInset() const { return m_separatorInset; }

@@ -7,6 +7,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/view.h"
 
@@ -108,6 +109,54 @@ void snapshotSectionIndex(UITableView& table, CGContext& context)
     }
 }
 
+// The light grey of a disclosure chevron, whatever the tint.
+const UIColor kChevronGrey = UIColor::rgb(199, 199, 204);
+
+// A cell's standard accessory where the cell places it: the chevron in
+// light grey, the tick and the circled "i" in the tint. Strokes, not
+// text, so no check takes a mark for a word drawn over the row's words.
+void snapshotCellAccessory(const UITableViewCell& cell, CGContext& context)
+{
+    const UITableViewCell::AccessoryMarks marks = cell.accessoryMarks();
+    if (!marks.chevron && !marks.checkmark && !marks.detailButton)
+        return;
+    const UIColor tint = cell.inheritedTintColor().value_or(UIColor::systemBlueColor());
+    // The strokes keep within their boxes: each path runs half a stroke in.
+    constexpr double kStroke = 2;
+    constexpr double kIn = kStroke / 2;
+    context.saveGState();
+    context.setLineCap(CGLineCap::Round);
+    context.setLineWidth(kStroke);
+    if (const auto& box = marks.chevron) {
+        context.setStrokeColor(kChevronGrey);
+        context.moveToPoint(box->minX() + kIn, box->minY() + kIn);
+        context.addLineToPoint(box->maxX() - kIn, box->center().y);
+        context.addLineToPoint(box->minX() + kIn, box->maxY() - kIn);
+        context.strokePath();
+    }
+    if (const auto& box = marks.checkmark) {
+        context.setStrokeColor(tint);
+        context.moveToPoint(box->minX() + kIn, box->minY() + box->height() * 0.55);
+        context.addLineToPoint(box->minX() + box->width() * 0.36, box->maxY() - kIn);
+        context.addLineToPoint(box->maxX() - kIn, box->minY() + kIn);
+        context.strokePath();
+    }
+    if (const auto& box = marks.detailButton) {
+        const double unit = box->width();
+        const double middle = box->center().x;
+        context.setStrokeColor(tint);
+        context.setLineWidth(1);
+        context.addEllipseInRect({ box->minX() + 0.5, box->minY() + 0.5, unit - 1, unit - 1 });
+        context.strokePath();
+        context.setFillColor(tint);
+        const double dot = unit * 0.14;
+        context.fillEllipseInRect({ middle - dot / 2, box->minY() + unit * 0.22, dot, dot });
+        const double stem = unit * 0.11;
+        context.fillRect({ middle - stem / 2, box->minY() + unit * 0.42, stem, unit * 0.36 });
+    }
+    context.restoreGState();
+}
+
 // Moves the context from the superview's coordinates to the subview's
 // place: its frame, turned and scaled about its centre by its transform.
 void placeSubview(const UIView& sub, CGContext& context)
@@ -184,6 +233,8 @@ void renderTree(UIView& view, CGContext& context, const ViewContentPainter& more
     }
     if (auto* table = dynamic_cast<UITableView*>(&view))
         snapshotSectionIndex(*table, context);
+    if (auto* cell = dynamic_cast<UITableViewCell*>(&view))
+        snapshotCellAccessory(*cell, context);
     if (over)
         over(view, context, bounds);
     if (layer.borderWidth > 0 && layer.borderColor) {

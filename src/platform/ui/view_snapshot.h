@@ -11,8 +11,9 @@ namespace sprout::platform {
 // frame's top left at the context's origin: background colours (rounded by
 // the corner radius), alpha, borders, clipping where a view clips to its
 // bounds (a scroll view does unless told not to), image views' images by
-// their content mode, labels' text, a table's section index, and what
-// drawRect last recorded. Each view's transform turns and scales it about
+// their content mode, labels' text, a table's section index, a cell's
+// standard accessory (chevron, tick, detail button), and what drawRect
+// last recorded. Each view's transform turns and scales it about
 // its frame's centre. Hidden views and their subviews are left out.
 // `more`, when given, paints what else a view shows (a
 // button's title, a field's text) in its bounds, after the view's own

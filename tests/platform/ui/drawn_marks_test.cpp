@@ -2,7 +2,8 @@
 // attributed label's runs in their own colours (a link blue, underlined
 // where it asks to be), a secure field's one dot a character until the
 // field is full, and a corner radius wherever a view sets it, also while
-// it draws and on a view a navigation bar carries.
+// it draws and on a view a navigation bar carries, and a table cell's
+// standard accessory in the room at its right.
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_label.h"
 #include "platform/ui/bar_item.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/screen_picture.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/view_snapshot.h"
@@ -48,6 +50,18 @@ bool markIsDark(PixelColor p)
 bool markIsRed(PixelColor p)
 {
     return p.red > 200 && p.green < 80 && p.blue < 80;
+}
+
+// The disclosure chevron's light grey, a little bluish.
+bool markIsChevronGrey(PixelColor p)
+{
+    return p.red >= 185 && p.red <= 212 && p.blue >= p.red && p.blue - p.red <= 10 && p.green >= p.red - 2 && p.green <= p.red + 2;
+}
+
+// The default tint's blue (0, 122, 255).
+bool markIsTint(PixelColor p)
+{
+    return p.blue > 200 && p.red < 80 && p.green > 90 && p.green < 150;
 }
 
 struct DrawnMarks : ::testing::Test {
@@ -275,4 +289,93 @@ TEST_F(DrawnMarks, ACornerRadiusIsDrawnWhereverItIsSetAlsoWhileTheViewDraws)
             EXPECT_EQ(countMarkPixels(*picture->bitmap, corner, markIsRed), 0) << "corner at " << corner.minX() << "," << corner.minY();
         EXPECT_GT(countMarkPixels(*picture->bitmap, { box.minX() + 1, box.minY() + 7, 3, 3 }, markIsRed), 0) << "its left edge is red";
     }
+}
+
+TEST_F(DrawnMarks, ACellDrawsItsStandardAccessoryInTheRoomAtItsRightAndLeavesItsTextUncovered)
+{
+    using Type = UITableViewCellAccessoryType;
+    struct Case {
+        const char* what;
+        Type type;
+        bool chevron;
+        bool tick;
+        bool detail;
+        // Longer than the row, so it is cut where the content view ends.
+        const char* text = "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww";
+    };
+    const Case cases[] = {
+        { "none", Type::None, false, false, false },
+        { "disclosure indicator", Type::DisclosureIndicator, true, false, false },
+        { "checkmark", Type::Checkmark, false, true, false },
+        { "detail button", Type::DetailButton, false, false, true },
+        { "detail disclosure", Type::DetailDisclosureButton, true, false, true },
+        // Right-to-left text leaves the chevron at the right, clear of it.
+        { "disclosure beside Arabic", Type::DisclosureIndicator, true, false, false,
+            "مرحبا بكم في روضة الأطفال الخاصة بنا اليوم وغدا وبعد غد" },
+    };
+    const double width = root->bounds().width();
+    // Where a phone puts each mark: its right edge 15 points in, centred
+    // down the 44-point row that starts at y 100.
+    const CGRect chevronBox { width - 23, 115.5, 8, 13 };
+    const CGRect tickBox { width - 29, 116.5, 14, 11 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default);
+        cell->setFrame({ 0, 100, width, 44 });
+        cell->textLabel()->setText(c.text);
+        cell->setAccessoryType(c.type);
+        root->addSubview(cell);
+        cell->layoutIfNeeded();
+        const UITableViewCell::AccessoryMarks marks = cell->accessoryMarks();
+        ASSERT_EQ(marks.chevron.has_value(), c.chevron);
+        ASSERT_EQ(marks.checkmark.has_value(), c.tick);
+        ASSERT_EQ(marks.detailButton.has_value(), c.detail);
+
+        auto picture = pictureOfScreen();
+        ASSERT_TRUE(picture && picture->bitmap);
+        const Image& pixels = *picture->bitmap;
+        EXPECT_EQ(countMarkPixels(pixels, chevronBox, markIsChevronGrey) > 10, c.chevron) << "the chevron";
+        EXPECT_EQ(countMarkPixels(pixels, { chevronBox.maxX() + 0.5, 100, 14.5, 44 }, markIsChevronGrey), 0) << "nothing in the margin";
+        if (!c.detail) {
+            EXPECT_EQ(countMarkPixels(pixels, tickBox, markIsTint) > 10, c.tick) << "the tick";
+        } else {
+            // The circle's rim in the tint, and the "i" down its middle
+            // (the marks lie in the cell's bounds, the cell at y 100).
+            CGRect circle = *marks.detailButton;
+            circle.origin.y += 100;
+            EXPECT_GE(circle.minX(), width - (c.chevron ? 59 : 33));
+            EXPECT_GT(countMarkPixels(pixels, { circle.minX(), circle.minY(), 1, circle.height() }, markIsTint), 0) << "the rim";
+            EXPECT_GT(countMarkPixels(pixels, { circle.center().x - 1, circle.minY() + 4, 2, circle.height() - 8 }, markIsTint), 8) << "the i";
+        }
+        // The text is cut before the marks and is drawn, dark, at its left.
+        // The content view lies at the cell's top left, the cell at y 100.
+        CGRect text = cell->textLabel()->frame();
+        text.origin.y += 100;
+        EXPECT_GT(countMarkPixels(pixels, text, markIsDark), 50);
+        double firstMark = width;
+        for (const auto& mark : { marks.chevron, marks.checkmark, marks.detailButton })
+            if (mark)
+                firstMark = std::min(firstMark, mark->minX());
+        EXPECT_LE(text.maxX(), firstMark);
+        EXPECT_EQ(countMarkPixels(pixels, { text.maxX(), 100, width - text.maxX(), 44 }, markIsDark), 0) << "no letter under a mark";
+        cell->removeFromSuperview();
+    }
+}
+
+TEST_F(DrawnMarks, ACellsOwnAccessoryViewIsDrawnInsteadOfTheStandardOne)
+{
+    const double width = root->bounds().width();
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default);
+    cell->setFrame({ 0, 100, width, 44 });
+    cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+    auto own = std::make_shared<UIView>(CGRect(0, 0, 20, 20));
+    own->setBackgroundColor(UIColor::redColor());
+    cell->setAccessoryView(own);
+    root->addSubview(cell);
+    cell->layoutIfNeeded();
+    EXPECT_FALSE(cell->accessoryMarks().chevron);
+    auto picture = pictureOfScreen();
+    ASSERT_TRUE(picture && picture->bitmap);
+    EXPECT_EQ(countMarkPixels(*picture->bitmap, { 0, 100, width, 44 }, markIsChevronGrey), 0);
+    EXPECT_GT(countMarkPixels(*picture->bitmap, { width - 35, 112, 20, 20 }, markIsRed), 300);
 }

@@ -356,12 +356,16 @@ TEST_F(TableViewTest, SwipeToDeleteShowsTheConfirmationTitleAndCommits)
     EXPECT_FALSE(swipeToDelete(0, 1)) << "rows are not editable by default";
 
     source->editable = true;
+    auto swiped = table->cellForRowAtIndexPath({ 0, 1 });
+    swiped->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
     ASSERT_TRUE(table->swipeToDeleteRowAtIndexPath({ 0, 1 }));
-    auto button = table->cellForRowAtIndexPath({ 0, 1 })->deleteConfirmationButton();
+    auto button = swiped->deleteConfirmationButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->currentTitle(), "删除");
+    EXPECT_FALSE(swiped->accessoryMarks().chevron) << "the button takes the chevron's place";
     tapRow(0, 0);
     EXPECT_FALSE(table->swipedRow()) << "a tap elsewhere hides the button";
+    EXPECT_TRUE(swiped->accessoryMarks().chevron) << "and the chevron is back";
     EXPECT_FALSE(table->indexPathForSelectedRow()) << "and selects nothing";
 
     EXPECT_TRUE(swipeToDelete(0, 1));
